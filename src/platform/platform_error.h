@@ -33,6 +33,10 @@ class PlatformError : public std::runtime_error {
     kOtherAccount,     // this program already reaches that server with another account
     kNoShare,          // the server has no share of that name
     kSigningRequired,  // one side requires signed messages, which the other cannot give
+    // The share's address names an account (smb://user:password@server/…):
+    // refused before anything is sent, since the address is shown wherever
+    // the share is named.
+    kAccountInAddress,
   };
 
   // A failure of `operation` on `path` (UTF-8), in the system's own words
@@ -62,6 +66,15 @@ class PlatformError : public std::runtime_error {
   std::string path_;
   std::string reason_;
 };
+
+// Refuses a share address that names an account; the error names no
+// address, so that the password in it goes nowhere.
+[[noreturn]] inline void ThrowAccountInAddress() {
+  throw PlatformError(0,
+                      "the share's address names an account; give the account in the "
+                      "credentials file instead",
+                      PlatformError::Kind::kAccountInAddress);
+}
 
 // Runs one step of a removal that goes on past what it cannot remove: with
 // `left`, an error the step throws is kept there and false returned; without

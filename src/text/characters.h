@@ -3,6 +3,7 @@
 // language for names that Windows compares that way (files, computers).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,9 @@ bool HasControlCharacter(std::u16string_view text);
 // A name from the share or from a line, as the tools may print it on a
 // terminal or a page: each control character (an escape sequence's ESC among
 // them) becomes U+FFFD, so that a file named by a candidate cannot move the
-// teacher's cursor, clear the screen or hide the lines before it.
+// teacher's cursor, clear the screen or hide the lines before it; and an
+// account written into an SMB address is shown as "…", so that no password
+// is ever printed.
 std::u16string ShownName(std::u16string_view name);
 
 // ASCII letters to lower case, every other character as it is: how Windows
@@ -33,6 +36,35 @@ constexpr char AsciiLower(char c) {
 }
 
 std::u16string AsciiLower(std::u16string_view text);
+
+// Where an SMB address names an account before its server, as
+// smb://user:password@server/share/ and \\user@server\share\ do: from
+// after the scheme up to the last '@' before the first separator, that '@'
+// included. Empty (length 0) when the address names none, or is no SMB
+// address. An account there would be used for the connection and shown
+// wherever the address is, its password with it.
+struct AddressAccount {
+  std::size_t start = 0;
+  std::size_t length = 0;
+};
+template <typename Char>
+AddressAccount AccountInAddress(std::basic_string_view<Char> address) {
+  std::size_t start = 0;
+  if (address.size() >= 2 && address[0] == '\\' && address[1] == '\\') {
+    start = 2;
+  } else if (address.size() >= 6 && AsciiLower(address[0]) == 's' &&
+             AsciiLower(address[1]) == 'm' && AsciiLower(address[2]) == 'b' && address[3] == ':' &&
+             address[4] == '/' && address[5] == '/') {
+    start = 6;
+  } else {
+    return {};
+  }
+  std::size_t end = start;
+  while (end < address.size() && address[end] != '/' && address[end] != '\\') ++end;
+  const std::size_t at = address.substr(start, end - start).rfind('@');
+  if (at == std::basic_string_view<Char>::npos) return {};
+  return {start, at + 1};
+}
 
 bool EqualIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
