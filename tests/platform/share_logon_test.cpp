@@ -124,6 +124,24 @@ TEST_F(ShareLogonTest, AShareThatIsAFolderOfThisPcIsNotConnected) {
   EXPECT_TRUE(fs::exists(dir_.path() / "share" / "JF101"));
 }
 
+// An account written into the address is refused before the credentials
+// file is read or the server asked, by an error that does not show it.
+TEST_F(ShareLogonTest, AnAccountInTheAddressIsRefusedUnshown) {
+  SetEnvironment("WEBEXAM_SMB_CREDENTIALS", dir_.path() / "none");
+  for (const std::u16string share : {u"\\\\kaoshi:Secret-4711@teacher\\results\\",
+                                     u"smb://kaoshi:Secret-4711@teacher/results/"}) {
+    if (share.starts_with(u"smb:") && platform_->PathSeparator() == u'\\') continue;
+    try {
+      platform_->ConnectShare(share);
+      ADD_FAILURE() << "connected";
+    } catch (const PlatformError& error) {
+      EXPECT_EQ(error.kind(), Kind::kAccountInAddress);
+      EXPECT_EQ(std::string(error.what()).find("Secret-4711"), std::string::npos) << error.what();
+    }
+    platform_->DisconnectShare(share);
+  }
+}
+
 #ifdef _WIN32
 // A credentials file that is there but cannot be read is never taken for no
 // file (the guest's logon): the connection fails, naming the file.
