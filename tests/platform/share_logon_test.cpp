@@ -130,7 +130,7 @@ TEST_F(ShareLogonTest, AnAccountInTheAddressIsRefusedUnshown) {
   SetEnvironment("WEBEXAM_SMB_CREDENTIALS", dir_.path() / "none");
   for (const std::u16string share : {u"\\\\kaoshi:Secret-4711@teacher\\results\\",
                                      u"smb://kaoshi:Secret-4711@teacher/results/"}) {
-    if (share.starts_with(u"smb:") && platform_->PathSeparator() == u'\\') continue;
+    if (share.starts_with(u"smb:") && platform_->OnWindows()) continue;
     try {
       platform_->ConnectShare(share);
       ADD_FAILURE() << "connected";
